@@ -1,0 +1,197 @@
+#include "library/text/text_helpers.h"
+
+#include "platform/locale_text.h"
+
+namespace {
+
+inline char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// Field `index` of `text` at `separator`, as a view into `text`.
+std::string_view FieldView(std::string_view text, char separator, int index) {
+    if (index < 0) return {};
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        std::size_t sep = text.find(separator, start);
+        if (sep == std::string_view::npos) return {};
+        start = sep + 1;
+    }
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    return text.substr(start, end - start);
+}
+
+// Where `pattern` occurs in `text` from `from` on, comparing the upper-cased
+// text with the pattern (upper-cased too when FoldPattern); npos when it does not.
+template <bool FoldPattern>
+std::size_t FindFolded(std::string_view text, std::string_view pattern, std::size_t from) {
+    const std::size_t m = pattern.size();
+    if (m == 0 || text.size() < m) return std::string_view::npos;
+    const std::size_t lastStart = text.size() - m;
+    const char first = FoldPattern ? UpperChar(pattern[0]) : pattern[0];
+    for (std::size_t i = from; i <= lastStart; ++i) {
+        if (UpperChar(text[i]) != first) continue;
+        std::size_t j = 1;
+        while (j < m &&
+               UpperChar(text[i + j]) == (FoldPattern ? UpperChar(pattern[j]) : pattern[j])) {
+            ++j;
+        }
+        if (j == m) return i;
+    }
+    return std::string_view::npos;
+}
+
+// One left-to-right pass: each occurrence found by `find` is replaced and the
+// scan continues behind it.
+template <typename Find>
+std::string ReplacePass(std::string_view text, std::size_t patternSize,
+                        std::string_view replacement, Find find) {
+    std::size_t hit = find(0);
+    if (hit == std::string_view::npos) return std::string(text);
+    std::string result;
+    result.reserve(text.size() + replacement.size());
+    std::size_t pos = 0;
+    while (hit != std::string_view::npos) {
+        result.append(text, pos, hit - pos);
+        result.append(replacement);
+        pos = hit + patternSize;
+        hit = find(pos);
+    }
+    result.append(text, pos, std::string_view::npos);
+    return result;
+}
+
+}  // namespace
+
+std::string GetField(std::string_view text, char separator, int index) {
+    return std::string(FieldView(text, separator, index));
+}
+
+std::string LeftChars(std::string_view text, int count) {
+    if (count <= 0) return {};
+    return std::string(text.substr(0, static_cast<std::size_t>(count)));
+}
+
+std::string RightChars(std::string_view text, int count) {
+    if (count <= 0) return {};
+    std::size_t n = static_cast<std::size_t>(count);
+    if (n >= text.size()) return std::string(text);
+    return std::string(text.substr(text.size() - n));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern,
+                       std::string_view replacement) {
+    // Also covers a pattern equal to the replacement.
+    if (pattern.empty() || replacement.find(pattern) != std::string_view::npos) {
+        return std::string(text);
+    }
+    return ReplacePass(text, pattern.size(), replacement,
+                       [&](std::size_t from) { return text.find(pattern, from); });
+}
+
+std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern,
+                             std::string_view replacement) {
+    if (pattern.empty()) return std::string(text);
+    return ReplacePass(text, pattern.size(), replacement, [&](std::size_t from) {
+        return FindFolded<true>(text, pattern, from);
+    });
+}
+
+std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_view replacement) {
+    // An empty tag occurs in every replacement, so it leaves the text alone too.
+    if (replacement.find(tag) != std::string_view::npos) return std::string(text);
+    return ReplacePass(text, tag.size(), replacement, [&](std::size_t from) {
+        return FindFolded<false>(text, tag, from);
+    });
+}
+
+std::string Between(std::string_view delimiters, std::string_view text) {
+    if (delimiters.empty()) return {};
+    const char open = delimiters[0];
+    const char close = delimiters.size() >= 2 ? delimiters[1] : delimiters[0];
+    return std::string(FieldView(FieldView(text, open, 1), close, 0));
+}
+
+std::string JoinPath(std::string_view left, std::string_view right, char separator) {
+    const bool leftEnds = !left.empty() && left.back() == separator;
+    const bool rightBegins = !right.empty() && right.front() == separator;
+    std::string result;
+    result.reserve(left.size() + right.size() + 1);
+    if (leftEnds && rightBegins) {
+        result.append(left.substr(0, left.size() - 1));
+    } else {
+        result.append(left);
+        if (!leftEnds && !rightBegins) result += separator;
+    }
+    result.append(right);
+    return result;
+}
+
+std::string FormatSize(std::uint64_t size) {
+    // Tenths of the unit, rounded half up, in integers so that the result is
+    // exact for every size (and never depends on the floating-point mode).
+    const bool kb = size <= 943718;  // 0.9 * 1048576 = 943718.4
+    const std::uint64_t unit = kb ? 1024 : 1048576;
+    const std::uint64_t whole = size / unit;
+    const std::uint64_t rest = size % unit;
+    const std::uint64_t tenths = whole * 10 + (rest * 10 + unit / 2) / unit;
+    std::string text = std::to_string(tenths / 10);
+    text += LocaleDecimalPoint();
+    text += static_cast<char>('0' + tenths % 10);
+    text += kb ? " KB" : " MB";
+    return text;
+}
+
+std::string UpperAZ(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = UpperChar(c);
+    return result;
+}
+
+bool SameTextAZ(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameTextAZ(text.substr(0, prefix.size()), prefix);
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::size_t extra = 0;
+    for (char c : text) {
+        switch (c) {
+            case '&': extra += 4; break;
+            case '<':
+            case '>': extra += 3; break;
+            case '"': extra += 5; break;
+            default: break;
+        }
+    }
+    if (extra == 0) return std::string(text);
+    std::string result;
+    result.reserve(text.size() + extra);
+    for (char c : text) {
+        switch (c) {
+            case '&': result += "&amp;"; break;
+            case '<': result += "&lt;"; break;
+            case '>': result += "&gt;"; break;
+            case '"': result += "&quot;"; break;
+            default: result += c; break;
+        }
+    }
+    return result;
+}
+
+std::string TrimControl(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}

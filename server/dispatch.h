@@ -1,0 +1,50 @@
+// Request dispatch: the program's side of the component's get-document,
+// post-document and posted-data events. Each request is checked (address,
+// pending shutdown or restart, access login), logged and routed by its path.
+//
+// The page generators live in the library, search and admin folders; the
+// application hands them over in TPageRoutes, so the route table here stays the
+// one place that decides which page answers which path. A generator left empty
+// makes its row fall through to the rows after it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/http/http_connection.h"
+#include "platform/http/http_types.h"
+#include "server/app_state.h"
+#include "server/my_http_connection.h"
+
+// Largest POST body the server takes; a larger one is refused with 413.
+inline constexpr std::int64_t kMaxPostBody = 1024 * 1024;
+
+using TPageHandler =
+    std::function<void(const std::string& path, THttpGetFlag& flag, TMyHttpConnection& connection)>;
+using TLogHandler = std::function<void(TMyHttpConnection& connection, const std::string& text)>;
+using TBodyHandler = std::function<void(TMyHttpConnection& connection)>;
+
+struct TPageRoutes {
+    std::function<bool(const std::string& urlPath)> FileIsSomewhere;
+    TPageHandler GenerateHTML, GenerateIndex, GenerateM3u, GenerateMP3;
+    TPageHandler GenerateLog, GenerateStats, GenerateAccess, RunSearch, GenerateUsers;
+    TLogHandler LogAccess, LogSearch;
+    TBodyHandler DoSearch, DoUserList;
+    std::function<void()> RebuildSearchCache;
+};
+
+class TRequestDispatcher {
+public:
+    TRequestDispatcher(TAppState& state, TPageRoutes& routes) : State_(state), Routes_(routes) {}
+
+    void hServGetDocument(THttpConnection& connection, THttpGetFlag& flag);
+    void hServPostDocument(THttpConnection& connection, THttpGetFlag& flag);
+    void hServPostedData(THttpConnection& connection, int error);
+
+private:
+    void Route(std::string path, THttpGetFlag& flag, TMyHttpConnection& connection);
+    void DispatchBody(TMyHttpConnection& connection, THttpGetFlag& flag);
+
+    TAppState& State_;
+    TPageRoutes& Routes_;
+};
