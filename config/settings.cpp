@@ -31,11 +31,13 @@ std::string IpListPath(const std::string& appDir) {
 }
 
 // The stored value may be an earlier installation's plain password; memory
-// holds only verifiers, and the next WriteIni stores the verifier.
+// holds only verifiers, and the next WriteIni stores the verifier. An empty
+// value counts as no password at all, so the supervisor pages never open
+// without one.
 void ReadSupervisorPassword(const TIniFile& ini, TSettings& settings) {
     const auto stored = ini.Find(kAdmin, "pass");
-    settings.SupervisorPasswordStored = stored.has_value();
-    if (!stored) {
+    settings.SupervisorPasswordStored = stored.has_value() && !stored->empty();
+    if (!settings.SupervisorPasswordStored) {
         settings.SupervisorPassword.clear();
     } else if (IsPasswordVerifier(*stored)) {
         settings.SupervisorPassword = *stored;

@@ -258,10 +258,11 @@ TEST_F(SettingsTest, PlainStoredPasswordBecomesVerifier) {
     EXPECT_TRUE(VerifyPassword(reread.SupervisorPassword, "letmein"));
 }
 
-TEST_F(SettingsTest, StoredEmptyPasswordIsAPlainEmptyPassword) {
+TEST_F(SettingsTest, StoredEmptyPasswordCountsAsNone) {
+    // An emptied pass line must not open the supervisor pages to everyone.
     const TSettings settings = ReadFrom("[admin]\r\npass=\r\n");
-    EXPECT_TRUE(settings.SupervisorPasswordStored);
-    EXPECT_TRUE(VerifyPassword(settings.SupervisorPassword, ""));
+    EXPECT_FALSE(settings.SupervisorPasswordStored);
+    EXPECT_FALSE(VerifyPassword(settings.SupervisorPassword, ""));
 }
 
 TEST_F(SettingsTest, AbsentPasswordIsNeverWritten) {
