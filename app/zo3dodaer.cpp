@@ -85,6 +85,13 @@ void TZO3Dodaer::EnsureSupervisorAccount() {
 void TZO3Dodaer::ReadIni() {
     ::ReadIni(State_.AppDir, State_.Settings);
     State_.VerifiedLogins.Clear();
+    if (State_.Settings.SupervisorPasswordWasPlain) {
+        try {
+            StoreSupervisorPassword(State_.AppDir, State_.Settings);
+        } catch (const std::exception& e) {
+            View_.ShowMessage(std::string(e.what()) + ": the supervisor password stays unhashed.");
+        }
+    }
     hServ_.SetDocDir(State_.Settings.DocDir);
     hServ_.SetPort(State_.Settings.Port);
 }
@@ -115,7 +122,9 @@ void TZO3Dodaer::StopServer1Click() {
     RunCommand([this] { hServ_.Stop(); });
 }
 
-void TZO3Dodaer::Exit1Click() { Close(); }
+void TZO3Dodaer::Exit1Click() {
+    Close();
+}
 
 void TZO3Dodaer::Close() {
     if (Closed_) return;
@@ -175,8 +184,8 @@ asio::awaitable<void> TZO3Dodaer::Restart() {
 void TZO3Dodaer::hServServerStarted() {
     State_.ServerActive = true;
     Updbar(State_);
-    View_.ShowNotice("Quaverly is listening: open http://localhost:" +
-                     std::to_string(hServ_.BoundPort()) + "/");
+    View_.ShowNotice(
+        "Quaverly is listening: open http://localhost:" + std::to_string(hServ_.BoundPort()) + "/");
 }
 
 void TZO3Dodaer::hServServerStopped() {

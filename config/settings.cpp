@@ -37,12 +37,15 @@ std::string IpListPath(const std::string& appDir) {
 void ReadSupervisorPassword(const TIniFile& ini, TSettings& settings) {
     const auto stored = ini.Find(kAdmin, "pass");
     settings.SupervisorPasswordStored = stored.has_value() && !stored->empty();
+    settings.SupervisorPasswordWasPlain = false;
     if (!settings.SupervisorPasswordStored) {
         settings.SupervisorPassword.clear();
     } else if (IsPasswordVerifier(*stored)) {
         settings.SupervisorPassword = *stored;
+        settings.SupervisorPasswordWasPlain = false;
     } else {
         settings.SupervisorPassword = MakePasswordVerifier(*stored);
+        settings.SupervisorPasswordWasPlain = true;
     }
 }
 
@@ -125,6 +128,11 @@ void WriteIni(const std::string& appDir, const TSettings& settings) {
     ini.WriteBool(kAdvanced, "Listen", settings.Listen);
     ini.WriteBool(kDefHtml, "ID3v1", settings.ID3v1);
     ini.WriteString(kDefHtml, "ID3Tag", settings.ID3Tag);
+}
+
+void StoreSupervisorPassword(const std::string& appDir, const TSettings& settings) {
+    TIniFile ini(IniPath(appDir));
+    WriteSupervisorPassword(ini, settings.SupervisorPassword);
 }
 
 void ReadIPList(const std::string& appDir, TSettings& settings) {

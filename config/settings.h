@@ -18,8 +18,9 @@ inline constexpr const char* kDefaultTitlePattern = "%2 - %1 - %3 (%s)";
 
 struct TSettings {
     std::string SupervisorUser;
-    std::string SupervisorPassword;  // always a verifier once ReadIni has run
-    bool SupervisorPasswordStored = false;  // admin/pass was present in the file
+    std::string SupervisorPassword;           // always a verifier once ReadIni has run
+    bool SupervisorPasswordStored = false;    // admin/pass was present in the file
+    bool SupervisorPasswordWasPlain = false;  // ... and held the password itself
     bool RequirePW = false;
     std::string AccessUser;
     std::string AccessPW;
@@ -43,5 +44,8 @@ struct TSettings {
 // appDir ends with "/". ReadIni also calls ReadIPList.
 void ReadIni(const std::string& appDir, TSettings& settings);
 void WriteIni(const std::string& appDir, const TSettings& settings);
+// Writes admin/pass alone (as its verifier), so that a password the owner
+// typed into the file does not stay there in the clear.
+void StoreSupervisorPassword(const std::string& appDir, const TSettings& settings);
 void ReadIPList(const std::string& appDir, TSettings& settings);
 void WriteIPList(const std::string& appDir, const TSettings& settings);

@@ -334,3 +334,22 @@ TEST_F(SettingsTest, NewFilesGetTheirUsualNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, StoringThePasswordReplacesOnlyThePlainText) {
+    TSettings settings =
+        ReadFrom("[admin]\r\nuser=boss\r\npass=letmein\r\n[config]\r\nPort=0x1F90\r\n");
+    ASSERT_TRUE(settings.SupervisorPasswordWasPlain);
+    StoreSupervisorPassword(AppDir_, settings);
+    const std::string file = ReadRaw("zo3dodaer.ini");
+    EXPECT_THAT(file, Not(HasSubstr("letmein")));
+    EXPECT_THAT(file, HasSubstr("[admin]\r\nuser=boss\r\npass=$argon2id$"));
+    EXPECT_THAT(file, HasSubstr("Port=0x1F90\r\n"));  // everything else as written
+    TSettings reread;
+    ReadIni(AppDir_, reread);
+    EXPECT_FALSE(reread.SupervisorPasswordWasPlain);
+    EXPECT_TRUE(VerifyPassword(reread.SupervisorPassword, "letmein"));
+}
+
+}  // namespace
