@@ -16,10 +16,13 @@ void VersionPage(TAppState& state, TMyHttpConnection& connection, THttpGetFlag& 
 
 void Shutdown(TAppState& state, TMyHttpConnection& connection, THttpGetFlag& flag) {
     state.RequestHost = connection.Host();
+    // A shutdown replaces a pending restart (counting up from -1 would cancel
+    // both), and requests after the second change nothing more.
     const std::int32_t old = state.PendingAction;
-    ++state.PendingAction;
+    const bool first = old <= kNothingPending;
+    state.PendingAction = first ? kStoppedAccepting : kShutdownRequested;
     SimpleOut(state, connection, flag,
-              old == kNothingPending ? "has stopped accepting connections." : "is Shutting down.");
+              first ? "has stopped accepting connections." : "is Shutting down.");
     EnableTimer(state);
 }
 
