@@ -6,7 +6,10 @@
 #include <asio/use_awaitable.hpp>
 #include <exception>
 
+#include "admin/admin_routes.h"
 #include "config/password_verifier.h"
+#include "library/library_routes.h"
+#include "search/search_routes.h"
 #include "config/settings.h"
 #include "server/my_http_connection.h"
 
@@ -23,6 +26,9 @@ TZO3Dodaer::TZO3Dodaer(asio::io_context& io, std::string appDir, TMainView& view
     if (!State_.AppDir.empty() && State_.AppDir.back() != '/') State_.AppDir += '/';
     State_.View = &View_;
     State_.EnableTimer = [this] { EnableTimer(); };
+    ConnectLibraryPages(State_, Routes_);
+    ConnectSearch(State_, Routes_, Io_);
+    ConnectAdminPages(State_, Routes_);
 }
 
 TZO3Dodaer::~TZO3Dodaer() = default;
@@ -49,11 +55,13 @@ void TZO3Dodaer::FormCreate() {
     hServ_.OnPostedData = [this](THttpConnection& c, int error) {
         Dispatcher_.hServPostedData(c, error);
     };
+    hServ_.OnAnswerSent = [this](THttpConnection& c) { hServAnswerSent(c); };
 
     ReadIni();
     EnsureSupervisorAccount();
     State_.MinimizePending = false;
     State_.BuildCacheIfEmpty = false;
+    if (Routes_.LoadSearchCache) Routes_.LoadSearchCache();
     if (State_.Settings.AutoStart) {
         State_.MinimizePending = true;
         State_.BuildCacheIfEmpty = true;
@@ -200,8 +208,22 @@ void TZO3Dodaer::hServClientConnect(THttpConnection& connection) {
     Updbar(State_);
 }
 
+void TZO3Dodaer::hServAnswerSent(THttpConnection& connection) {
+    auto& my = static_cast<TMyHttpConnection&>(connection);
+    if (!my.Delivering) return;
+    my.Delivering = false;
+    --State_.DownCurrent;
+    Updbar(State_);
+}
+
+// A delivery that its connection cut short ends here; one that finished was
+// already counted down when its last byte went out.
 void TZO3Dodaer::hServClientDisconnect(THttpConnection& connection) {
-    if (static_cast<TMyHttpConnection&>(connection).Downloading) --State_.DownCurrent;
+    auto& my = static_cast<TMyHttpConnection&>(connection);
+    if (my.Delivering) {
+        my.Delivering = false;
+        --State_.DownCurrent;
+    }
     --State_.ConnCurrent;
     Updbar(State_);
 }

@@ -49,6 +49,7 @@ private:
     void hServServerStopped();
     void hServClientConnect(THttpConnection& connection);
     void hServClientDisconnect(THttpConnection& connection);
+    void hServAnswerSent(THttpConnection& connection);
 
     void EnsureSupervisorAccount();
     void EnableTimer();

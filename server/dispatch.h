@@ -31,6 +31,7 @@ struct TPageRoutes {
     TLogHandler LogAccess, LogSearch;
     TBodyHandler DoSearch, DoUserList;
     std::function<void()> RebuildSearchCache;
+    std::function<void()> LoadSearchCache;  // from its file, at start-up
 };
 
 class TRequestDispatcher {

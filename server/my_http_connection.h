@@ -18,4 +18,5 @@ public:
     std::string AuthUser;      // the access account, remembered by the "Access" login check
     std::string AuthPassword;  // for the absolute links of playlists
     bool Downloading = false;  // a file delivery has started on this connection
+    bool Delivering = false;   // ... and is still sending (counted in DownCurrent)
 };

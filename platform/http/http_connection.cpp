@@ -364,6 +364,10 @@ void THttpConnection::SendFileSlice(TFileStream& file) {
 }
 
 void THttpConnection::FinishRequest() {
+    if (!Raise([this] {
+            if (Server_->OnAnswerSent) Server_->OnAnswerSent(*this);
+        }))
+        return;
     const bool keepAlive = SameTextAZ(Head_.Connection, "Keep-Alive") && !CloseAfterAnswer_;
     AnswerHandedOver_ = false;
     CloseAfterAnswer_ = false;

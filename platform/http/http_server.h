@@ -59,6 +59,8 @@ public:
     std::function<void(THttpConnection&, THttpGetFlag&)> OnGetDocument;
     std::function<void(THttpConnection&, THttpGetFlag&)> OnPostDocument;
     std::function<void(THttpConnection&, int)> OnPostedData;
+    // An answer has gone out to its last byte (before keep-alive or close).
+    std::function<void(THttpConnection&)> OnAnswerSent;
 
     THttpLimits Limits;
 

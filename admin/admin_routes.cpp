@@ -1,0 +1,3 @@
+#include "admin/admin_routes.h"
+
+void ConnectAdminPages(TAppState&, TPageRoutes&) {}

@@ -1,0 +1,3 @@
+#include "search/search_routes.h"
+
+void ConnectSearch(TAppState&, TPageRoutes&, asio::io_context&) {}
