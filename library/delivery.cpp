@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string NamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string NamePart(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 std::string WithoutControlBytes(std::string_view text) {
     std::string clean;

@@ -20,5 +20,4 @@ void GenerateMP3(TAppState& state, const std::string& path, THttpGetFlag& flag,
 // The "icy-name:" value: the display title, or the file name, without the
 // control bytes that would break the header block.
 std::string IcyName(const TAppState& state, std::string_view requestPath,
-                    const std::string& filePath, const std::string& songRecord,
-                    std::uint64_t size);
+                    const std::string& filePath, const std::string& songRecord, std::uint64_t size);
