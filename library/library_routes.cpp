@@ -4,6 +4,7 @@
 #include "library/delivery.h"
 #include "library/index_page.h"
 #include "library/paths/roots.h"
+#include "library/playlist.h"
 
 void ConnectLibraryPages(TAppState& state, TPageRoutes& routes) {
     routes.FileIsSomewhere = [&state](const std::string& path) {
@@ -12,6 +13,10 @@ void ConnectLibraryPages(TAppState& state, TPageRoutes& routes) {
     routes.GenerateIndex = [&state](const std::string& path, THttpGetFlag& flag,
                                     TMyHttpConnection& connection) {
         GenerateIndex(state, path, flag, connection);
+    };
+    routes.GenerateM3u = [&state](const std::string& path, THttpGetFlag& flag,
+                                  TMyHttpConnection& connection) {
+        GenerateM3u(state, path, flag, connection);
     };
     routes.GenerateMP3 = [&state](const std::string& path, THttpGetFlag& flag,
                                   TMyHttpConnection& connection) {
