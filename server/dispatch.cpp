@@ -154,6 +154,7 @@ void TRequestDispatcher::hServPostedData(THttpConnection& base, int /*error*/) {
 
 void TRequestDispatcher::DispatchBody(TMyHttpConnection& connection, THttpGetFlag& flag) {
     const std::string& path = connection.Path();
+    connection.AwaitAnswer();
     if (path == "/search" && Routes_.DoSearch) {
         Routes_.DoSearch(connection);
         flag = THttpGetFlag::WillSendMyself;

@@ -263,6 +263,12 @@ void THttpConnection::SendDocument(bool headOnly) {
     SendAnswerStream();
 }
 
+void THttpConnection::AwaitAnswer() {
+    if (Closed_ || Mode_ == TMode::Lingering) return;
+    Mode_ = TMode::Answering;
+    StopTimer();
+}
+
 void THttpConnection::SendStr(std::string text) {
     if (Closed_) return;
     Pending_ += text;

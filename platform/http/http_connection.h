@@ -53,6 +53,9 @@ public:
     // SendAnswerStream closes the connection.
     std::unique_ptr<TAnswerStream> AnswerStream;
     void SendAnswerStream();
+    // The request is complete and its answer will come later: stops reading
+    // and the idle clock, so a long wait (a cache rebuild) cannot lose it.
+    void AwaitAnswer();
     // Queues text to go out at once, ahead of the answer stream.
     void SendStr(std::string text);
     // Close after the current answer whatever the keep-alive rule says.

@@ -88,7 +88,9 @@ void TRecordingView::ShowCounters(const std::string& connections, const std::str
 
 void TRecordingView::ShowStatus(int panel, const std::string& text) {
     std::lock_guard lock(Mutex_);
-    if (panel == 1) Status_ = text;
+    if (panel != 1) return;
+    Status_ = text;
+    StatusHistory_.push_back(text);
 }
 
 void TRecordingView::ShowNotice(const std::string& text) {
@@ -104,6 +106,11 @@ void TRecordingView::ShowMessage(const std::string& text) {
 std::vector<std::string> TRecordingView::Messages() const {
     std::lock_guard lock(Mutex_);
     return Messages_;
+}
+
+std::vector<std::string> TRecordingView::StatusHistory() const {
+    std::lock_guard lock(Mutex_);
+    return StatusHistory_;
 }
 
 TRunningServer::TRunningServer(std::string appDir) : Work_(asio::make_work_guard(Io_)) {

@@ -69,11 +69,13 @@ class TRecordingView : public TMainView {
     void Minimize() override {}
 
     std::vector<std::string> Messages() const;
+    // Every text shown in the server-state panel, oldest first.
+    std::vector<std::string> StatusHistory() const;
 
   private:
     mutable std::mutex Mutex_;
     std::string Connections_, Downloads_, Status_;
-    std::vector<std::string> Notices_, Messages_;
+    std::vector<std::string> Notices_, Messages_, StatusHistory_;
 };
 
 // The application object started in an AppDir, listening on a free port.
@@ -95,6 +97,12 @@ class TRunningServer {
         auto result = task.get_future();
         asio::post(Io_, [&task] { task(); });
         return result.get();
+    }
+
+    // Queues f on the loop thread without waiting for it.
+    template <class F>
+    void PostToLoop(F f) {
+        asio::post(Io_, std::move(f));
     }
 
     // Polls the state on the loop until `holds` is true or the time is up.
