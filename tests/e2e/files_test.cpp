@@ -30,7 +30,8 @@ void PutFile(const std::filesystem::path& file, const std::string& bytes) {
 class FilesTest : public TServerTest {
   protected:
     void SetUp() override {
-        PutFile(Root() / "page.htm", "<p>hi</p>");
+        // Only top-folder pages are templates; this one is served as a file.
+        PutFile(Root() / "Sub" / "page.htm", "<p>hi</p>");
         PutFile(Root() / "README.txt", "read me\r\n");
         PutFile(Root() / "pic.jpg", "JFIF");
         PutFile(Root() / "data.bin", std::string("\0\1\2", 3));
@@ -73,7 +74,7 @@ TEST_F(FilesTest, ServesFilesOfTheFirstRootWithTypeAndDate) {
         std::string Body;
     };
     const TCase cases[] = {
-        {"/page.htm", "text/html", "<p>hi</p>"},
+        {"/sub/page.htm", "text/html", "<p>hi</p>"},
         {"/README.txt", "text/plain", "read me\r\n"},
         {"/readme.TXT", "text/plain", "read me\r\n"},
         {"/pic.jpg", "image/jpeg", "JFIF"},

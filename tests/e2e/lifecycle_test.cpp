@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 class LifecycleTest : public TServerTest {
   protected:
     void SetUp() override {
-        WriteFile(Root() / "index.html", "home");
+        WriteFile(Root() / "home.txt", "home");
         Start();
     }
     std::string Admin(const std::string& path) { return AnswerBody(Get(path, SupervisorLine())); }
@@ -22,7 +22,7 @@ class LifecycleTest : public TServerTest {
 };
 
 TEST_F(LifecycleTest, FirstShutdownRefusesOrdinaryPagesSecondEndsTheProgram) {
-    ASSERT_EQ(AnswerBody(Get("/")), "home");
+    ASSERT_EQ(AnswerBody(Get("/home.txt")), "home");
 
     EXPECT_EQ(Admin("/_shutdown"),
               "<HTML><head><Title>DO3 Vudizu has stopped accepting connections.</title></head>"
@@ -64,7 +64,7 @@ TEST_F(LifecycleTest, RestartWaitsForOpenConnectionsThenReadsTheSettingsAgain) {
         },
         4s));
     EXPECT_NE(AnswerBody(Get("/_version")).find("<h1>Renamed v1.00</h1>"), std::string::npos);
-    EXPECT_EQ(AnswerBody(Get("/")), "home");
+    EXPECT_EQ(AnswerBody(Get("/home.txt")), "home");
     EXPECT_FALSE(Server().CloseCalled());
 }
 
