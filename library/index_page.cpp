@@ -106,7 +106,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// E of Part 2.2: the folder of a search-cache line below its root ("/Rock" or
+// The folder of a search-cache line below its root ("/Rock" or
 // "!!!QVR0/Jazz"); empty for index lines.
 std::string EntryFolder(const TSettings& settings, std::string_view d) {
     if (d.empty()) return {};

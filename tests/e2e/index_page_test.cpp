@@ -1,4 +1,4 @@
-// Folder index pages over HTTP (Part 2.2): whole answers byte for byte on a
+// Folder index pages over HTTP: whole answers byte for byte on a
 // small library of two roots, the "Listen to all" count, names in other
 // letter cases, paths that leave the root, bad root markers and tag texts
 // with markup.
@@ -47,7 +47,7 @@ class IndexPageTest : public TServerTest {
   protected:
     void SetUp() override {
         Ini.Set("config", "RoutePath", Root().string() + ";" + Extra().string());
-        // The example folder of Part 2.2.
+        // A small folder with a subfolder, an untagged song and a stored playlist.
         std::filesystem::create_directories(Root() / "Rock" / "Live");
         WriteFile(Root() / "Rock" / "b.mp3", Song(1234567));
         WriteFile(Root() / "Rock" / "list.m3u", std::string(100, '#'));

@@ -1,4 +1,4 @@
-// Folder index pages (Part 2.2): the order and form of index lines, the
+// Folder index pages: the order and form of index lines, the
 // pieces of the listing and the whole page, on small folders made on disk.
 #include "library/index_page.h"
 
@@ -65,7 +65,7 @@ class IndexPageTest : public ::testing::Test {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
-    // The example folder of Part 2.2: /Rock/ with Live, b.mp3 and list.m3u.
+    // A small example folder: /Rock/ with Live, b.mp3 and list.m3u.
     void MakeRock() {
         fs::create_directories(Music() / "Rock" / "Live");
         Put(Music() / "Rock" / "b.mp3", Song(1234567));
