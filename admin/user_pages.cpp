@@ -5,6 +5,7 @@
 
 #include "admin/posted_form.h"
 #include "config/settings.h"
+#include "library/text/form_data.h"
 #include "library/text/text_helpers.h"
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
@@ -58,9 +59,9 @@ std::string UsersPageText(const TAppState& state, std::string_view host) {
 
 void ApplyUserListForm(TAppState& state, std::string_view body) {
     TSettings& settings = state.Settings;
-    const std::string allowDef = PostedFormValue(body, "allowdef");
-    const std::string remove = PostedFormValue(body, "Delete");
-    const std::string add = PostedFormValue(body, "Add");
+    const std::string allowDef = FormFieldValue(body, "allowdef");
+    const std::string remove = FormFieldValue(body, "Delete");
+    const std::string add = FormFieldValue(body, "Add");
 
     settings.DefAllow = allowDef == "AllowDef";
     WriteIni(state.AppDir, settings);

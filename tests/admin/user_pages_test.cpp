@@ -8,10 +8,11 @@
 #include "admin/posted_form.h"
 #include "admin_test_dir.h"
 #include "config/settings.h"
+#include "library/text/form_data.h"
 
 namespace {
 
-TEST(PostedFormValueTest, FindsTheFirstFieldByNamePrefix) {
+TEST(FormFieldValueTest, FindsTheFirstFieldByNamePrefix) {
     const struct {
         const char* Body;
         const char* Name;
@@ -31,7 +32,7 @@ TEST(PostedFormValueTest, FindsTheFirstFieldByNamePrefix) {
         {"add=%3Cb%3E%22", "add", "<b>\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PostedFormValue(c.Body, c.Name), c.Expected) << c.Body << " / " << c.Name;
+        EXPECT_EQ(FormFieldValue(c.Body, c.Name), c.Expected) << c.Body << " / " << c.Name;
 }
 
 TEST(CrossSiteTest, OriginMustNameTheRequestsHost) {

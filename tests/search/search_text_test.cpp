@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "library/text/form_data.h"
 #include "search/cache_text.h"
-#include "search/form_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/form_data.h"
+#include "library/text/form_data.h"
 
 #include "library/text/text_helpers.h"
 
