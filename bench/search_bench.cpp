@@ -2,7 +2,6 @@
 // Filelist.txt, one search over it, the memory each cached line costs, and
 // the rebuild's walk at growing library sizes (its time should grow linearly).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -69,7 +68,6 @@ const TBenchDir& CacheDir() {
 }
 
 // Longest line that a string keeps inside its own object.
-constexpr std::size_t kInlineChars = 15;
 
 TAppState LoadedState() {
     TAppState state;
@@ -86,28 +84,22 @@ void BM_LoadFileList(benchmark::State& bench) {
         TAppState state;
         state.AppDir = CacheDir().Dir();
         LoadSearchCache(state);
-        benchmark::DoNotOptimize(state.SongList.data());
+        benchmark::DoNotOptimize(state.SongList.size());
     }
     bench.counters["lines"] = kLines;
     bench.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
 }
 BENCHMARK(BM_LoadFileList)->Unit(benchmark::kMillisecond);
 
-// What a line costs in memory: its slot in the list (the string object) and,
-// for a line too long to sit inside that object, its heap block with the
-// allocator's header, against the line's own length.
+// What a line costs in memory (the packed text and the end of each line)
+// against the line's own length.
 void BM_MemoryPerLine(benchmark::State& bench) {
     double heldPerLine = 0, textPerLine = 0;
     for (auto _ : bench) {
         TAppState state = LoadedState();
         std::uint64_t text = 0;
-        std::uint64_t held = state.SongList.capacity() * sizeof(std::string);
-        for (const auto& line : state.SongList) {
-            text += line.size();
-            if (line.capacity() > kInlineChars)
-                held += ::malloc_usable_size(const_cast<char*>(line.data())) + sizeof(void*);
-        }
-        heldPerLine = static_cast<double>(held) / kLines;
+        for (const std::string_view line : state.SongList) text += line.size();
+        heldPerLine = static_cast<double>(state.SongList.MemoryBytes()) / kLines;
         textPerLine = static_cast<double>(text) / kLines;
     }
     bench.counters["held_bytes_per_line"] = heldPerLine;
@@ -152,7 +144,7 @@ void BM_RebuildWalk(benchmark::State& bench) {
         state.Settings.DocDir = library.Path().string();
         SpawnSearchCacheRebuild(state, io.get_executor());
         io.run();
-        benchmark::DoNotOptimize(state.SongList.data());
+        benchmark::DoNotOptimize(state.SongList.size());
     }
     bench.SetComplexityN(files);
 }

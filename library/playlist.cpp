@@ -65,11 +65,12 @@ std::string FindCachedSong(const TAppState& state, std::string_view songPath) {
     // The root's own trailing separator must not shift the cut by one.
     std::string_view root = state.Settings.DocDir;
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-    for (const auto& line : state.SongList) {
+    for (const std::string_view line : state.SongList) {
         if (GetField(line, '|', 1) == "D") continue;  // a folder, not a song
         const std::string full = JoinPath(GetField(line, '|', 2), GetField(line, '|', 0), '/');
         if (full.size() < root.size()) continue;
-        if (std::string_view(full).substr(root.size(), kMaxCachedPath) == songPath) return line;
+        if (std::string_view(full).substr(root.size(), kMaxCachedPath) == songPath)
+            return std::string(line);
     }
     return {};
 }

@@ -179,7 +179,13 @@ std::string DiskPathOf(const std::string& root) {
 void LoadSearchCache(TAppState& state) {
     const std::string path = DataFilePath(state.AppDir, kFileListName);
     if (!FileExistsNoCase(path)) return;
-    state.SongList = ReadTextLines(path);
+    TSongList lines;
+    if (const auto info = StatPath(path)) lines.reserve(static_cast<std::size_t>(info->Size), 0);
+    TTextLineReader reader(path);
+    std::string line;
+    while (reader.Next(line)) lines.push_back(line);
+    lines.shrink_to_fit();
+    state.SongList = std::move(lines);
 }
 
 bool BeginSearchCacheRebuild(TAppState& state) {
@@ -200,7 +206,7 @@ asio::awaitable<void> RebuildSearchCache(TAppState& state) {
         for (const std::string& root : extraRoots) co_await walk.Assimilate(root, DiskPathOf(root));
         // With no root walked at all, the cache of the last good walk stays on disk.
         if (walk.AnyFolderWalked()) WriteFileList(state.AppDir, state.SongList);
-        SortNoCaseAZ(state.SongList);
+        state.SongList.StableSort(LessNoCaseAZ);
     } catch (const std::exception& e) {
         ShowMessage(state, std::string("Search cache rebuild failed: ") + e.what());
     } catch (...) {
@@ -215,7 +221,7 @@ void SpawnSearchCacheRebuild(TAppState& state, const asio::any_io_executor& exec
     asio::co_spawn(executor, RebuildSearchCache(state), asio::detached);
 }
 
-void WriteFileList(const std::string& appDir, const std::vector<std::string>& lines) {
+void WriteFileList(const std::string& appDir, const TSongList& lines) {
     const std::string path = DataFilePath(appDir, kFileListName);
     const std::string temp = path + ".new";
     TUniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -224,7 +230,7 @@ void WriteFileList(const std::string& appDir, const std::vector<std::string>& li
 
     std::string chunk;
     chunk.reserve(kWriteChunk + 4096);
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         chunk += line;
         chunk += "\r\n";
         if (chunk.size() >= kWriteChunk) {

@@ -43,4 +43,4 @@ void SpawnSearchCacheRebuild(TAppState& state, const asio::any_io_executor& exec
 
 // Replaces Filelist.txt with the lines (each ended by CR LF) through a
 // temporary file, so a crash never leaves half a cache behind.
-void WriteFileList(const std::string& appDir, const std::vector<std::string>& lines);
+void WriteFileList(const std::string& appDir, const TSongList& lines);

@@ -150,17 +150,17 @@ std::optional<std::string> ResultFolderPath(const TSettings& settings, std::stri
     return std::nullopt;
 }
 
-std::vector<std::string> FindSongs(const TSettings& settings,
-                                   const std::vector<std::string>& songList, std::string_view q) {
+std::vector<std::string> FindSongs(const TSettings& settings, const TSongList& songList,
+                                   std::string_view q) {
     std::vector<std::string> results;
     if (q.empty()) return results;
     const TFoldedFinder finder(q);
-    for (const std::string& line : songList) {
+    for (const std::string_view line : songList) {
         if (!LineMatches(finder, line, settings.ID3v1)) continue;
         if (!IsFolderLine(line) && !IsOfType(FieldView(line, kNameField), settings.FileTypes))
             continue;
         if (!ResultFolderPath(settings, FieldView(line, kFolderField))) continue;
-        results.push_back(line);
+        results.emplace_back(line);
     }
     SortNoCaseAZ(results);
     return results;

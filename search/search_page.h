@@ -43,7 +43,7 @@ std::optional<std::string> ResultFolderPath(const TSettings& settings, std::stri
 // (and by title, artist or album when tags are read) that pass the type test,
 // folders by name. Lines outside every root are left out: they have no URL.
 std::vector<std::string> FindSongs(const TSettings& settings,
-                                   const std::vector<std::string>& songList, std::string_view q);
+                                   const TSongList& songList, std::string_view q);
 
 // The built-in results page, ending with the given search form.
 std::string ResultsPage(const TSettings& settings, std::string_view q,

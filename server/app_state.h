@@ -10,6 +10,7 @@
 #include "config/password_verifier.h"
 #include "config/settings.h"
 #include "platform/main_view.h"
+#include "server/song_list.h"
 
 inline constexpr const char* kVersionText = "v1.00";
 
@@ -23,7 +24,7 @@ enum TPendingAction : std::int32_t {
 struct TAppState {
     std::string AppDir;  // ends with "/"; every data file lies there
     TSettings Settings;  // with the roots and the address list
-    std::vector<std::string> SongList;
+    TSongList SongList;  // the search cache
     std::string RequestHost;
 
     std::int32_t ConnCurrent = 0, ConnMax = 0, ConnTotal = 0;

@@ -67,7 +67,7 @@ class SearchTest : public TServerTest {
         return AnswerBody(answer);
     }
     std::vector<std::string> SongList() {
-        return Server().RunOnLoop([this] { return Server().App().State().SongList; });
+        return Server().RunOnLoop([this] { return Server().App().State().SongList.ToVector(); });
     }
     bool Rebuilding() {
         return Server().RunOnLoop([this] { return Server().App().State().CacheRebuilding; });

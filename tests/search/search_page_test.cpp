@@ -18,7 +18,9 @@ class SearchPageTest : public ::testing::Test {
         Settings.DocDir = "/music";
         Settings.RootList = {"/more", "/music2"};
     }
-    std::vector<std::string> Find(const std::string& q) { return FindSongs(Settings, Cache, q); }
+    std::vector<std::string> Find(const std::string& q) {
+        return FindSongs(Settings, TSongList(Cache), q);
+    }
 
     TSettings Settings;
     std::vector<std::string> Cache = {
