@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-// Whole texts compared with the letters a to z folded to A to Z, byte by byte.
-bool LessFoldedAZ(std::string_view a, std::string_view b);
-
 // The entries sorted by their whole text without regard to letter case and
 // then reversed: since the five-digit count leads, the highest count comes
 // first and equal counts follow in descending key order.

@@ -19,11 +19,6 @@ namespace {
 constexpr std::string_view kFolderMark = "D";
 constexpr std::string_view kFolderIndent = "   ";  // sorts subfolders ahead of files
 
-unsigned char FoldAZ(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
 // Owns an open folder enumeration and closes it when the listing ends.
 class TFolderReader {
   public:
@@ -138,22 +133,6 @@ std::string FolderPart(std::string_view path) {
     return std::string(path.substr(0, slash + 1));
 }
 
-bool LessIndexLine(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = FoldAZ(a[i]);
-        const unsigned char y = FoldAZ(b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-void SortIndexLines(std::vector<std::string>& lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-        return LessIndexLine(a, b);
-    });
-}
-
 std::vector<std::string> GetRawIndex(const TAppState& state, std::string_view path) {
     const TSettings& settings = state.Settings;
     const std::string folder = FolderPart(UrlDecodePath(path));
@@ -169,7 +148,7 @@ std::vector<std::string> GetRawIndex(const TAppState& state, std::string_view pa
                           std::string(kRootMarker) + std::to_string(k), lines);
         }
     }
-    SortIndexLines(lines);
+    SortNoCaseAZ(lines);
     return lines;
 }
 

@@ -57,8 +57,3 @@ void GenerateIndex(TAppState& state, const std::string& path, THttpGetFlag& flag
 
 // The folder part of a path: up to and including its last "/" (empty without one).
 std::string FolderPart(std::string_view path);
-
-// The order of index lines: whole lines compared byte by byte with a to z
-// folded to A to Z; a stable sort keeps equal lines in their reading order.
-bool LessIndexLine(std::string_view a, std::string_view b);
-void SortIndexLines(std::vector<std::string>& lines);

@@ -7,22 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
-char FoldAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 bool SameNameAZ(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-    }
-    return true;
+    return EqualsFoldedAZ(a, b);
 }
 
-bool StatOk(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+bool StatOk(const std::string& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0;
+}
 
 bool IsNonFolder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return StatOk(path, st) && !S_ISDIR(st.st_mode);
 }
 
@@ -54,9 +52,12 @@ enum class TWant { Any, File, Folder };
 
 bool Fits(const struct stat& st, TWant want) {
     switch (want) {
-        case TWant::File: return !S_ISDIR(st.st_mode);
-        case TWant::Folder: return S_ISDIR(st.st_mode);
-        case TWant::Any: break;
+        case TWant::File:
+            return !S_ISDIR(st.st_mode);
+        case TWant::Folder:
+            return S_ISDIR(st.st_mode);
+        case TWant::Any:
+            break;
     }
     return true;
 }
@@ -65,7 +66,7 @@ bool Fits(const struct stat& st, TWant want) {
 // be, so that a file Mixed does not hide a folder MIXED.
 std::optional<std::string> FindPathKind(const std::string& path, TWant want) {
     if (path.empty()) return std::nullopt;
-    struct stat st{};
+    struct stat st {};
     if (StatOk(path, st) && Fits(st, want)) return path;
 
     // Walk the components from the root (or the current folder).
@@ -132,7 +133,7 @@ std::string DataFilePath(const std::string& dir, const std::string& name) {
 }
 
 std::optional<TFileInfo> StatPath(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || !StatOk(path, st)) return std::nullopt;
     TFileInfo info;
     info.IsFolder = S_ISDIR(st.st_mode);

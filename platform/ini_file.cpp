@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -28,16 +29,8 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-char FoldAZ(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-    }
-    return true;
+    return EqualsFoldedAZ(a, b);
 }
 
 // A hand-edited file may come from any system, so CR LF, CR and LF all end a line.

@@ -2,30 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-unsigned char FoldAZ(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
-}  // namespace
-
-bool LessNoCaseAZ(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = FoldAZ(a[i]);
-        const unsigned char y = FoldAZ(b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-void SortNoCaseAZ(std::vector<std::string>& lines) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const std::string& a, const std::string& b) { return LessNoCaseAZ(a, b); });
-}
-
 std::string_view FieldView(std::string_view line, int index) {
     std::size_t begin = 0;
     for (int i = 0; i < index; ++i) {
@@ -44,7 +20,7 @@ bool IsFolderLine(std::string_view line) {
 // Horspool's search: the skip table holds both letter cases of each needle
 // letter, so the text is never copied or upper-cased.
 TFoldedFinder::TFoldedFinder(std::string_view needle) : Needle_(needle) {
-    for (char& c : Needle_) c = static_cast<char>(FoldAZ(c));
+    for (char& c : Needle_) c = FoldAZ(c);
     const std::size_t m = Needle_.size();
     Skip_.fill(m == 0 ? 1 : m);
     for (std::size_t j = 0; j + 1 < m; ++j) {
@@ -61,9 +37,9 @@ bool TFoldedFinder::In(std::string_view text) const {
     std::size_t pos = 0;
     while (pos + m <= text.size()) {
         const char last = text[pos + m - 1];
-        if (FoldAZ(last) == static_cast<unsigned char>(needle[m - 1])) {
+        if (FoldAZ(last) == needle[m - 1]) {
             std::size_t j = 0;
-            while (j + 1 < m && FoldAZ(text[pos + j]) == static_cast<unsigned char>(needle[j])) ++j;
+            while (j + 1 < m && FoldAZ(text[pos + j]) == needle[j]) ++j;
             if (j + 1 >= m) return true;
         }
         pos += Skip_[static_cast<unsigned char>(last)];

@@ -10,15 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text/text_helpers.h"
+
 // The second field of a folder's line; a file's line holds its size text there.
 inline constexpr std::string_view kFolderMark = "D";
-
-// Bytes compared with a to z folded to A to Z: the case-insensitive order of
-// cached lines, the same on every machine whatever its locale.
-bool LessNoCaseAZ(std::string_view a, std::string_view b);
-
-// Stable, so lines that differ only in letter case keep their order.
-void SortNoCaseAZ(std::vector<std::string>& lines);
 
 // Field `index` of a "|"-separated line without copying; empty beyond the end.
 std::string_view FieldView(std::string_view line, int index);

@@ -1,12 +1,10 @@
 #include "library/text/text_helpers.h"
 
+#include <algorithm>
+
 #include "platform/locale_text.h"
 
 namespace {
-
-inline char UpperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
 
 // Field `index` of `text` at `separator`, as a view into `text`.
 std::string_view FieldView(std::string_view text, char separator, int index) {
@@ -29,12 +27,11 @@ std::size_t FindFolded(std::string_view text, std::string_view pattern, std::siz
     const std::size_t m = pattern.size();
     if (m == 0 || text.size() < m) return std::string_view::npos;
     const std::size_t lastStart = text.size() - m;
-    const char first = FoldPattern ? UpperChar(pattern[0]) : pattern[0];
+    const char first = FoldPattern ? FoldAZ(pattern[0]) : pattern[0];
     for (std::size_t i = from; i <= lastStart; ++i) {
-        if (UpperChar(text[i]) != first) continue;
+        if (FoldAZ(text[i]) != first) continue;
         std::size_t j = 1;
-        while (j < m &&
-               UpperChar(text[i + j]) == (FoldPattern ? UpperChar(pattern[j]) : pattern[j])) {
+        while (j < m && FoldAZ(text[i + j]) == (FoldPattern ? FoldAZ(pattern[j]) : pattern[j])) {
             ++j;
         }
         if (j == m) return i;
@@ -93,17 +90,15 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern,
 std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern,
                              std::string_view replacement) {
     if (pattern.empty()) return std::string(text);
-    return ReplacePass(text, pattern.size(), replacement, [&](std::size_t from) {
-        return FindFolded<true>(text, pattern, from);
-    });
+    return ReplacePass(text, pattern.size(), replacement,
+                       [&](std::size_t from) { return FindFolded<true>(text, pattern, from); });
 }
 
 std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_view replacement) {
     // An empty tag occurs in every replacement, so it leaves the text alone too.
     if (replacement.find(tag) != std::string_view::npos) return std::string(text);
-    return ReplacePass(text, tag.size(), replacement, [&](std::size_t from) {
-        return FindFolded<false>(text, tag, from);
-    });
+    return ReplacePass(text, tag.size(), replacement,
+                       [&](std::size_t from) { return FindFolded<false>(text, tag, from); });
 }
 
 std::string Between(std::string_view delimiters, std::string_view text) {
@@ -145,17 +140,11 @@ std::string FormatSize(std::uint64_t size) {
 
 std::string UpperAZ(std::string_view text) {
     std::string result(text);
-    for (char& c : result) c = UpperChar(c);
+    for (char& c : result) c = FoldAZ(c);
     return result;
 }
 
-bool SameTextAZ(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-    }
-    return true;
-}
+bool SameTextAZ(std::string_view a, std::string_view b) { return EqualsFoldedAZ(a, b); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextAZ(text.substr(0, prefix.size()), prefix);
@@ -165,11 +154,18 @@ std::string HtmlEscape(std::string_view text) {
     std::size_t extra = 0;
     for (char c : text) {
         switch (c) {
-            case '&': extra += 4; break;
+            case '&':
+                extra += 4;
+                break;
             case '<':
-            case '>': extra += 3; break;
-            case '"': extra += 5; break;
-            default: break;
+            case '>':
+                extra += 3;
+                break;
+            case '"':
+                extra += 5;
+                break;
+            default:
+                break;
         }
     }
     if (extra == 0) return std::string(text);
@@ -177,11 +173,21 @@ std::string HtmlEscape(std::string_view text) {
     result.reserve(text.size() + extra);
     for (char c : text) {
         switch (c) {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            default: result += c; break;
+            case '&':
+                result += "&amp;";
+                break;
+            case '<':
+                result += "&lt;";
+                break;
+            case '>':
+                result += "&gt;";
+                break;
+            case '"':
+                result += "&quot;";
+                break;
+            default:
+                result += c;
+                break;
         }
     }
     return result;
@@ -194,4 +200,19 @@ std::string TrimControl(std::string_view text) {
     while (b < e && blank(text[b])) ++b;
     while (e > b && blank(text[e - 1])) --e;
     return std::string(text.substr(b, e - b));
+}
+
+bool LessNoCaseAZ(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(FoldAZ(a[i]));
+        const auto y = static_cast<unsigned char>(FoldAZ(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+void SortNoCaseAZ(std::vector<std::string>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return LessNoCaseAZ(a, b); });
 }

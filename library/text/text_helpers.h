@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/ascii_case.h"
 
 // Field `index` (0 = first) of the text split at `separator`; empty beyond the
 // last field or for a negative index.
@@ -39,6 +42,13 @@ std::string FormatSize(std::uint64_t size);
 std::string UpperAZ(std::string_view text);
 bool SameTextAZ(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The order of lists sorted "without regard to case": bytes compared with the
+// letters a to z folded to A to Z (a locale's collation would ignore blanks,
+// and the three leading blanks of folder lines must put folders first).
+bool LessNoCaseAZ(std::string_view a, std::string_view b);
+// Stable, so lines that differ only in letter case keep their order.
+void SortNoCaseAZ(std::vector<std::string>& lines);
 
 // &, <, > and the double quote as HTML character entity references.
 std::string HtmlEscape(std::string_view text);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/file_lookup.h"
 #include "platform/http/document_path.h"
 #include "platform/http/http_date.h"
@@ -20,27 +21,26 @@ constexpr std::size_t kReadBufferSize = 16 * 1024;
 constexpr std::uint64_t kFileSliceBytes = 4 * 1024 * 1024;
 constexpr std::uint64_t kSendfileChunk = 1024 * 1024;
 
-bool SameTextAZ(const std::string& a, const char* b) {
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
-
 // The path goes back to the client inside a page, so it is shown as text.
 std::string EscapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -312,18 +312,17 @@ void THttpConnection::WriteMore() {
     if (AnswerHandedOver_ && AnswerStream) {
         if (auto* memory = dynamic_cast<TMemoryStream*>(AnswerStream.get());
             memory && memory->Position < memory->Data.size()) {
-            asio::async_write(
-                *Socket_,
-                asio::buffer(memory->Data.data() + memory->Position,
-                             memory->Data.size() - memory->Position),
-                [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                    if (ec) {
-                        self->Close();
-                        return;
-                    }
-                    self->AnswerStream.reset();
-                    self->WriteMore();
-                });
+            asio::async_write(*Socket_,
+                              asio::buffer(memory->Data.data() + memory->Position,
+                                           memory->Data.size() - memory->Position),
+                              [self = shared_from_this()](const std::error_code& ec, std::size_t) {
+                                  if (ec) {
+                                      self->Close();
+                                      return;
+                                  }
+                                  self->AnswerStream.reset();
+                                  self->WriteMore();
+                              });
             return;
         }
         if (auto* file = dynamic_cast<TFileStream*>(AnswerStream.get());
@@ -374,7 +373,7 @@ void THttpConnection::FinishRequest() {
             if (Server_->OnAnswerSent) Server_->OnAnswerSent(*this);
         }))
         return;
-    const bool keepAlive = SameTextAZ(Head_.Connection, "Keep-Alive") && !CloseAfterAnswer_;
+    const bool keepAlive = EqualsFoldedAZ(Head_.Connection, "Keep-Alive") && !CloseAfterAnswer_;
     AnswerHandedOver_ = false;
     CloseAfterAnswer_ = false;
     if (!keepAlive) {

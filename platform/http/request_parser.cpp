@@ -3,9 +3,9 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+#include "platform/ascii_case.h"
 
-char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
 
 std::string Trim(const std::string& text) {
     std::size_t b = 0, e = text.size();
@@ -43,7 +43,7 @@ bool HeaderValue(const std::string& line, const char* name, std::string& value) 
     const std::size_t n = std::strlen(name);
     if (line.size() <= n || line[n] != ':') return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (UpperAZ(line[i]) != UpperAZ(name[i])) return false;
+        if (FoldAZ(line[i]) != FoldAZ(name[i])) return false;
     std::size_t start = n + 1;
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
     value = line.substr(start);
@@ -106,7 +106,7 @@ bool TRequestParser::ParseRequestLine(const std::string& line) {
     Head_.Params = question == std::string::npos ? std::string() : target.substr(question + 1);
     if (words.size() >= 3) {
         std::string version = Trim(words[2]);
-        for (char& c : version) c = UpperAZ(c);
+        for (char& c : version) c = FoldAZ(c);
         Head_.Version = version;
     } else {
         Head_.Version = "HTTP/1.0";
