@@ -185,6 +185,7 @@ TEST_F(SearchTest, SearchDuringARebuildGetsTheRebuildingPage) {
     Start();
     // The loop is held until the search has been sent, so the search can only
     // be read once the walk runs, however slow this machine is.
+    const std::uint16_t port = Port();  // asks the loop, so before it is held
     std::promise<void> sent;
     auto searchSent = sent.get_future().share();
     Server().PostToLoop([this, searchSent] {
@@ -192,7 +193,7 @@ TEST_F(SearchTest, SearchDuringARebuildGetsTheRebuildingPage) {
         Server().App().RebuildSearchCache1Click();
     });
     const std::string body = "song=take";
-    TRawClient client(Port());
+    TRawClient client(port);
     client.Send("POST /search HTTP/1.1\r\nHost: localhost\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\n\r\n" + body);
     sent.set_value();
