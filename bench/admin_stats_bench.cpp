@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "admin/log_pages.h"
+#include "bench/bench_temp_dir.h"
 #include "server/app_state.h"
 
 namespace {
@@ -20,13 +21,9 @@ constexpr int kDistinctFiles = 5'000;
 class TStatsFolder {
   public:
     TStatsFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-stats-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        Dir_ = pattern;
-        State.AppDir = Dir_.string() + "/";
+        State.AppDir = Folder_.Dir();
         State.Settings.DocDir = "/srv/music";
-        std::ofstream log(Dir_ / "mp3Reqst.log", std::ios::binary);
+        std::ofstream log(Folder_.Path() / "mp3Reqst.log", std::ios::binary);
         // A fixed stride over the files, so every count differs little and the
         // whole tally stays in play until the end.
         for (int i = 0; i < kLines; ++i) {
@@ -36,17 +33,14 @@ class TStatsFolder {
         }
         if (!log) throw std::runtime_error("cannot write the request log");
     }
-    ~TStatsFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir_, ec);
-    }
     TStatsFolder(const TStatsFolder&) = delete;
     TStatsFolder& operator=(const TStatsFolder&) = delete;
 
-    TAppState State;
-
   private:
-    std::filesystem::path Dir_;
+    TBenchDir Folder_;  // made before the state that points into it
+
+  public:
+    TAppState State;
 };
 
 void BM_RawStatsMillionLines(benchmark::State& run) {

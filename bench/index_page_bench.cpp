@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_temp_dir.h"
 #include "library/index_page.h"
 #include "server/app_state.h"
 #include "server/my_http_connection.h"
@@ -20,25 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 10'000;
 constexpr std::size_t kSongBytes = 1024;
-
-class TBenchDir {
-  public:
-    TBenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "qv-index-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        Path_ = pattern;
-    }
-    TBenchDir(const TBenchDir&) = delete;
-    TBenchDir& operator=(const TBenchDir&) = delete;
-    ~TBenchDir() {
-        std::error_code ec;
-        fs::remove_all(Path_, ec);
-    }
-    const fs::path& Path() const { return Path_; }
-
-  private:
-    fs::path Path_;
-};
 
 std::string Padded(const std::string& text, std::size_t width) {
     std::string field = text.substr(0, width);

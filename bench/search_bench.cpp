@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_temp_dir.h"
 #include "search/search_cache.h"
 #include "search/search_page.h"
 #include "server/app_state.h"
@@ -21,26 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr int kLines = 1'000'000;
 constexpr const char* kRoot = "/srv/music";
-
-class TBenchDir {
-  public:
-    TBenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        Path_ = pattern;
-    }
-    TBenchDir(const TBenchDir&) = delete;
-    TBenchDir& operator=(const TBenchDir&) = delete;
-    ~TBenchDir() {
-        std::error_code ec;
-        fs::remove_all(Path_, ec);
-    }
-    const fs::path& Path() const { return Path_; }
-    std::string Dir() const { return Path_.string() + "/"; }
-
-  private:
-    fs::path Path_;
-};
 
 // Ten songs per album folder, a hundred albums per artist; every other song
 // carries its tag fields, as a collection that is partly tagged does.
