@@ -97,18 +97,21 @@ std::string RootFolder(const std::string& root) {
     return joined;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
+// Whether folder d lies in root: a plain prefix would take /music2 for a
+// folder of /music.
+bool LiesInRoot(std::string_view d, std::string_view root) {
+    if (root.empty() || d.substr(0, root.size()) != root) return false;
+    return d.size() == root.size() || root.back() == '/' || d[root.size()] == '/';
 }
 
 // The folder of a search-cache line below its root ("/Rock" or
 // "!!!QVR0/Jazz"); empty for index lines.
 std::string EntryFolder(const TSettings& settings, std::string_view d) {
     if (d.empty()) return {};
-    if (StartsWith(d, settings.DocDir)) return std::string(d.substr(settings.DocDir.size()));
+    if (LiesInRoot(d, settings.DocDir)) return std::string(d.substr(settings.DocDir.size()));
     for (std::size_t k = 0; k < settings.RootList.size(); ++k) {
         const std::string& root = settings.RootList[k];
-        if (StartsWith(d, root)) {
+        if (LiesInRoot(d, root)) {
             return JoinPath(std::string(kRootMarker) + std::to_string(k), d.substr(root.size()),
                             '/');
         }

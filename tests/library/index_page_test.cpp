@@ -418,12 +418,15 @@ TEST_F(IndexPageTest, SearchCacheLinesLinkBelowTheirRoot) {
         "a.mp3|1.0 KB|" + music + "/Rock/Live|T|A|B|2000||A",
         "b.mp3|2.0 KB|" + more + "/Jazz",
         "c.mp3|3.0 KB|/elsewhere",
+        // A sibling whose name begins with the root's name is no folder of it.
+        "d.mp3|4.0 KB|" + music + "2/Pop",
     };
     State.Settings.Listen = false;
     EXPECT_EQ(GetIndex(State, "/", {}, lines, Connection, "%2 in %8"),
               "<a href=\"/Rock/Live/a.mp3\">Download</a> T in /Rock/Live<br>"
               "<a href=\"/!!!QVR0/Jazz/b.mp3\">Download</a> b.mp3 in !!!QVR0/Jazz<br>"
-              "<a href=\"/c.mp3\">Download</a> c.mp3 in <br>");
+              "<a href=\"/c.mp3\">Download</a> c.mp3 in <br>"
+              "<a href=\"/d.mp3\">Download</a> d.mp3 in <br>");
 }
 
 // --- The search form and the whole page ------------------------------------
