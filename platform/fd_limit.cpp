@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 
 void RaiseFileDescriptorLimit() {
-    struct rlimit limit{};
+    struct rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
     if (limit.rlim_cur == limit.rlim_max) return;
     struct rlimit raised = limit;

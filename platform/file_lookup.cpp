@@ -11,10 +11,6 @@
 
 namespace {
 
-bool SameNameAZ(std::string_view a, std::string_view b) {
-    return EqualsFoldedAZ(a, b);
-}
-
 bool StatOk(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0;
 }
@@ -41,7 +37,7 @@ std::vector<std::string> MatchingEntries(const std::string& dir, std::string_vie
     while (const dirent* e = ::readdir(d)) {
         std::string_view entry(e->d_name);
         if (entry == "." || entry == "..") continue;
-        if (SameNameAZ(entry, name)) matches.emplace_back(entry);
+        if (EqualsFoldedAZ(entry, name)) matches.emplace_back(entry);
     }
     ::closedir(d);
     if (matches.size() > 1) std::sort(matches.begin(), matches.end());

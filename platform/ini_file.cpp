@@ -29,10 +29,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return EqualsFoldedAZ(a, b);
-}
-
 // A hand-edited file may come from any system, so CR LF, CR and LF all end a line.
 std::vector<std::string> SplitAnyLineEnd(const std::string& content) {
     std::vector<std::string> lines;
@@ -112,7 +108,7 @@ std::optional<TSectionSpan> FindSection(const std::vector<std::string>& lines,
                                         std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionName(lines[i]);
-        if (!name || !SameName(*name, section)) continue;
+        if (!name || !EqualsFoldedAZ(*name, section)) continue;
         TSectionSpan span{i, i + 1, lines.size()};
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             if (SectionName(lines[j])) {
@@ -130,7 +126,7 @@ std::optional<std::size_t> FindKeyLine(const std::vector<std::string>& lines,
                                        const TSectionSpan& span, std::string_view key) {
     for (std::size_t i = span.Header + 1; i < span.Limit; ++i) {
         const auto parsed = ParseKeyLine(lines[i]);
-        if (parsed && SameName(parsed->Key, key)) return i;
+        if (parsed && EqualsFoldedAZ(parsed->Key, key)) return i;
     }
     return std::nullopt;
 }

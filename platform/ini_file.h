@@ -19,7 +19,7 @@
 #include <vector>
 
 class TIniFile {
-public:
+  public:
     explicit TIniFile(std::string path);
 
     const std::string& Path() const { return Path_; }
@@ -33,12 +33,11 @@ public:
     // Read as an integer: any number but 0 is true; not a number gives the default.
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-    void WriteString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, std::int64_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1"/"0"
 
-private:
+  private:
     void Save() const;
 
     std::string Path_;

@@ -17,10 +17,12 @@ locale_t CLocale() {
     return c;
 }
 
-locale_t ActiveLocale() { return UserLocale != static_cast<locale_t>(0) ? UserLocale : CLocale(); }
+locale_t ActiveLocale() {
+    return UserLocale != static_cast<locale_t>(0) ? UserLocale : CLocale();
+}
 
 std::string FormatLocal(std::time_t t, const char* format) {
-    struct tm tmv{};
+    struct tm tmv {};
     if (localtime_r(&t, &tmv) == nullptr) return {};
     char buf[256];
     locale_t loc = ActiveLocale();
@@ -57,8 +59,14 @@ void InitUserLocale() {
     if (old != static_cast<locale_t>(0)) freelocale(old);
 }
 
-std::string LocalShortDate(std::time_t t) { return FormatLocal(t, "%x"); }
+std::string LocalShortDate(std::time_t t) {
+    return FormatLocal(t, "%x");
+}
 
-std::string LocalLongTime(std::time_t t) { return FormatLocal(t, "%X"); }
+std::string LocalLongTime(std::time_t t) {
+    return FormatLocal(t, "%X");
+}
 
-char LocaleDecimalPoint() { return DecimalPoint; }
+char LocaleDecimalPoint() {
+    return DecimalPoint;
+}

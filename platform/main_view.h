@@ -6,7 +6,7 @@
 #include <string>
 
 class TMainView {
-public:
+  public:
     virtual ~TMainView() = default;
 
     // The two counter labels, "Connections" and "Downloads", as "current/max/total".

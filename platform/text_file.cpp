@@ -71,7 +71,7 @@ std::vector<std::string> SplitTextLines(std::string_view content) {
 std::vector<std::string> ReadTextLines(const std::string& path) {
     TUniqueFd fd = OpenOrThrow(path, O_RDONLY);
     std::string content;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         content.reserve(static_cast<std::size_t>(st.st_size));
     }

@@ -25,7 +25,7 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 // Reads a text file line by line through a fixed buffer, so that a log of
 // any size costs one pass and little memory.
 class TTextLineReader {
-public:
+  public:
     explicit TTextLineReader(const std::string& path);  // throws when it cannot open
     TTextLineReader(const TTextLineReader&) = delete;
     TTextLineReader& operator=(const TTextLineReader&) = delete;
@@ -33,7 +33,7 @@ public:
     // Gives the next line; false at the end of the file (or at byte 0x1A).
     bool Next(std::string& line);
 
-private:
+  private:
     bool Fill();
 
     std::string Path_;

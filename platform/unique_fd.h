@@ -6,7 +6,7 @@
 #include <utility>
 
 class TUniqueFd {
-public:
+  public:
     TUniqueFd() = default;
     explicit TUniqueFd(int fd) : Fd_(fd) {}
     TUniqueFd(TUniqueFd&& other) noexcept : Fd_(std::exchange(other.Fd_, -1)) {}
@@ -25,6 +25,6 @@ public:
         Fd_ = fd;
     }
 
-private:
+  private:
     int Fd_ = -1;
 };

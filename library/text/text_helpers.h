@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/plain_text.h"
 
 // Field `index` (0 = first) of the text split at `separator`; empty beyond the
 // last field or for a negative index.
@@ -49,9 +50,3 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool LessNoCaseAZ(std::string_view a, std::string_view b);
 // Stable, so lines that differ only in letter case keep their order.
 void SortNoCaseAZ(std::vector<std::string>& lines);
-
-// &, <, > and the double quote as HTML character entity references.
-std::string HtmlEscape(std::string_view text);
-
-// Blanks and control characters (bytes up to 32) removed from both ends.
-std::string TrimControl(std::string_view text);

@@ -13,6 +13,7 @@
 #include "platform/http/document_path.h"
 #include "platform/http/http_date.h"
 #include "platform/http/http_server.h"
+#include "platform/plain_text.h"
 
 namespace {
 
@@ -20,31 +21,6 @@ constexpr std::size_t kReadBufferSize = 16 * 1024;
 // How much one connection sends with sendfile before it lets others run.
 constexpr std::uint64_t kFileSliceBytes = 4 * 1024 * 1024;
 constexpr std::uint64_t kSendfileChunk = 1024 * 1024;
-
-// The path goes back to the client inside a page, so it is shown as text.
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -217,7 +193,7 @@ void THttpConnection::SendNotFound() {
     const std::string body =
         "<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD><BODY><H1>404 Not Found</H1>The "
         "requested URL " +
-        EscapeHtml(Head_.Path) + " was not found on this server.<P></BODY></HTML>\r\n";
+        HtmlEscape(Head_.Path) + " was not found on this server.<P></BODY></HTML>\r\n";
     std::string answer = Head_.Version + " 404 Not Found\r\nContent-Type: text/html\r\n" +
                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     if (Head_.Method != "HEAD") answer += body;

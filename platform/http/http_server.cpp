@@ -90,13 +90,12 @@ void THttpServer::CloseListener() {
 }
 
 void THttpServer::Accept() {
-    Acceptor_->async_accept(
-        [this, alive = Alive_, acceptor = Acceptor_.get()](const std::error_code& ec,
-                                                           asio::ip::tcp::socket socket) {
-            // A listener closed or replaced since: its pending accept ends here.
-            if (!*alive || Acceptor_.get() != acceptor) return;
-            OnAccepted(ec, std::move(socket));
-        });
+    Acceptor_->async_accept([this, alive = Alive_, acceptor = Acceptor_.get()](
+                                const std::error_code& ec, asio::ip::tcp::socket socket) {
+        // A listener closed or replaced since: its pending accept ends here.
+        if (!*alive || Acceptor_.get() != acceptor) return;
+        OnAccepted(ec, std::move(socket));
+    });
 }
 
 void THttpServer::OnAccepted(const std::error_code& ec, asio::ip::tcp::socket socket) {

@@ -4,15 +4,9 @@
 #include <limits>
 
 #include "platform/ascii_case.h"
+#include "platform/plain_text.h"
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-}
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
@@ -105,7 +99,7 @@ bool TRequestParser::ParseRequestLine(const std::string& line) {
     Head_.Path = target.substr(0, question);
     Head_.Params = question == std::string::npos ? std::string() : target.substr(question + 1);
     if (words.size() >= 3) {
-        std::string version = Trim(words[2]);
+        std::string version = TrimControl(words[2]);
         for (char& c : version) c = FoldAZ(c);
         Head_.Version = version;
     } else {
@@ -120,7 +114,7 @@ void TRequestParser::ParseHeaderLine(const std::string& line) {
     if (HeaderValue(line, "Host", value))
         Head_.Host = value;
     else if (HeaderValue(line, "Connection", value))
-        Head_.Connection = Trim(value);
+        Head_.Connection = TrimControl(value);
     else if (HeaderValue(line, "Content-Length", value))
-        Head_.ContentLength = ParseLength(Trim(value));
+        Head_.ContentLength = ParseLength(TrimControl(value));
 }

@@ -81,32 +81,6 @@ class IndexPageTest : public ::testing::Test {
     TMyHttpConnection Connection;
 };
 
-// --- Sorting ---------------------------------------------------------------
-
-TEST(IndexLineOrder, FoldsAToZAndComparesBytes) {
-    EXPECT_TRUE(LessNoCaseAZ("   Zed|D", "a.mp3|1.0 KB"));  // folders first
-    EXPECT_TRUE(LessNoCaseAZ("apple|1", "BANANA|1"));
-    EXPECT_TRUE(LessNoCaseAZ("Apple|1", "banana|1"));
-    EXPECT_FALSE(LessNoCaseAZ("ABC", "abc"));
-    EXPECT_FALSE(LessNoCaseAZ("abc", "ABC"));
-    EXPECT_TRUE(LessNoCaseAZ("ab", "abc"));
-    // Bytes above 127 are unsigned and come after the letters.
-    EXPECT_TRUE(LessNoCaseAZ("z.mp3", "\xE9t\xE9.mp3"));
-    // "[" (91) lies between upper-case and lower-case letters; folded, both
-    // letter cases sort before it.
-    EXPECT_TRUE(LessNoCaseAZ("b", "["));
-    EXPECT_TRUE(LessNoCaseAZ("B", "["));
-}
-
-TEST(IndexLineOrder, SortIsStableForLinesThatDifferOnlyInCase) {
-    std::vector<std::string> lines = {"song.mp3|1.0 KB", "   Jazz|D|!!!QVR0", "SONG.mp3|1.0 KB",
-                                      "   jazz|D",       "Abc.mp3|2.0 KB",    "   Jazz|D"};
-    SortNoCaseAZ(lines);
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"   jazz|D", "   Jazz|D", "   Jazz|D|!!!QVR0",
-                                        "Abc.mp3|2.0 KB", "song.mp3|1.0 KB", "SONG.mp3|1.0 KB"}));
-}
-
 // --- GetRawIndex -----------------------------------------------------------
 
 TEST_F(IndexPageTest, RawIndexGivesOneLinePerEntryOfEachKind) {

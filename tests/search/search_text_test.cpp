@@ -52,13 +52,6 @@ TEST(FoldedFinderTest, FoldsOnlyTheLettersAToZ) {
         EXPECT_EQ(TFoldedFinder(c.Needle).In(c.Text), c.Found) << c.Needle << " in " << c.Text;
 }
 
-TEST(CacheOrderTest, IgnoresCaseOfAToZAndIsStable) {
-    std::vector<std::string> lines = {"b|1", "A|2", "a|3", "_x|4", "B|5"};
-    SortNoCaseAZ(lines);
-    // "_" (95) sorts after the folded letters (65 to 90), whatever the locale.
-    EXPECT_EQ(lines, (std::vector<std::string>{"A|2", "a|3", "b|1", "B|5", "_x|4"}));
-}
-
 TEST(CacheFieldsTest, FolderLinesAreTheOnesMarkedD) {
     EXPECT_TRUE(IsFolderLine("Abbey Road|D|/music"));
     EXPECT_FALSE(IsFolderLine("D|1.0 KB|/music"));

@@ -58,9 +58,9 @@ TEST(LeftRightChars, Table) {
         std::string right;
     };
     const std::vector<Case> cases = {
-        {"abc", 0, "", ""},       {"abc", -1, "", ""},   {"abc", 1, "a", "c"},
-        {"abc", 2, "ab", "bc"},   {"abc", 3, "abc", "abc"}, {"abc", 5, "abc", "abc"},
-        {"", 0, "", ""},          {"", 3, "", ""},
+        {"abc", 0, "", ""},     {"abc", -1, "", ""},      {"abc", 1, "a", "c"},
+        {"abc", 2, "ab", "bc"}, {"abc", 3, "abc", "abc"}, {"abc", 5, "abc", "abc"},
+        {"", 0, "", ""},        {"", 3, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LeftChars(c.text, c.count), c.left) << c.text << " " << c.count;
@@ -126,9 +126,9 @@ TEST(ReplaceTag, Table) {
         {"<p><MP3Version></p>", "<MP3VERSION>", "v1.00", "<p>v1.00</p>"},
         {"<p><mp3version></p>", "<mp3version>", "v1.00", "<p><mp3version></p>"},
         {"<A><a>", "<A>", "x", "xx"},
-        {"<A>", "<A>", "<A>", "<A>"},           // tag equals the replacement
-        {"<A>", "<A>", "[<A>]", "<A>"},         // tag inside the replacement
-        {"<A>", "<A>", "[<a>]", "[<a>]"},       // compared exactly: lower case is not the tag
+        {"<A>", "<A>", "<A>", "<A>"},      // tag equals the replacement
+        {"<A>", "<A>", "[<A>]", "<A>"},    // tag inside the replacement
+        {"<A>", "<A>", "[<a>]", "[<a>]"},  // compared exactly: lower case is not the tag
         {"<ZO3DODAERNAME> <zo3dodaername>", "<ZO3DODAERNAME>", "Q", "Q Q"},
         {"none", "<X>", "y", "none"},
         {"abc", "", "x", "abc"},
@@ -144,18 +144,13 @@ TEST(Between, Table) {
         std::string delimiters, text, expected;
     };
     const std::vector<Case> cases = {
-        {"[]", "a[b]c", "b"},
-        {"\"", "x=\"value\" y=\"other\"", "value"},
-        {"\"", "no quote", ""},
-        {"[]", "no bracket", ""},
-        {"[]", "a[bc", "bc"},        // no closing delimiter
-        {"[]", "a[b[c]d", "b"},      // up to the next opening delimiter
-        {"[]", "a]b[c]", "c"},
-        {"\"", "x\"open only", "open only"},
-        {"", "a[b]c", ""},
-        {"[]x", "a[b]c", "b"},       // only the first two characters count
-        {"[]", "[]", ""},
-        {"[]", "", ""},
+        {"[]", "a[b]c", "b"},   {"\"", "x=\"value\" y=\"other\"", "value"},
+        {"\"", "no quote", ""}, {"[]", "no bracket", ""},
+        {"[]", "a[bc", "bc"},    // no closing delimiter
+        {"[]", "a[b[c]d", "b"},  // up to the next opening delimiter
+        {"[]", "a]b[c]", "c"},  {"\"", "x\"open only", "open only"},
+        {"", "a[b]c", ""},      {"[]x", "a[b]c", "b"},  // only the first two characters count
+        {"[]", "[]", ""},       {"[]", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Between(c.delimiters, c.text), c.expected) << c.delimiters << " " << c.text;
@@ -228,6 +223,39 @@ TEST(CaseHelpers, UpperSameStarts) {
     EXPECT_FALSE(StartsWithNoCase("xAuthorization", "Authorization"));
 }
 
+// The order of index lines and cache lines: folders (three leading blanks)
+// first, letters a to z folded, other bytes as they are, stable.
+TEST(CaseInsensitiveOrder, FoldsAToZAndComparesBytes) {
+    EXPECT_TRUE(LessNoCaseAZ("   Zed|D", "a.mp3|1.0 KB"));  // folders first
+    EXPECT_TRUE(LessNoCaseAZ("apple|1", "BANANA|1"));
+    EXPECT_TRUE(LessNoCaseAZ("Apple|1", "banana|1"));
+    EXPECT_FALSE(LessNoCaseAZ("ABC", "abc"));
+    EXPECT_FALSE(LessNoCaseAZ("abc", "ABC"));
+    EXPECT_TRUE(LessNoCaseAZ("ab", "abc"));
+    // Bytes above 127 are unsigned and come after the letters.
+    EXPECT_TRUE(LessNoCaseAZ("z.mp3", "\xE9t\xE9.mp3"));
+    // "[" (91) lies between upper-case and lower-case letters; folded, both
+    // letter cases sort before it.
+    EXPECT_TRUE(LessNoCaseAZ("b", "["));
+    EXPECT_TRUE(LessNoCaseAZ("B", "["));
+}
+
+TEST(CaseInsensitiveOrder, SortIsStableForLinesThatDifferOnlyInCase) {
+    std::vector<std::string> lines = {"song.mp3|1.0 KB", "   Jazz|D|!!!QVR0", "SONG.mp3|1.0 KB",
+                                      "   jazz|D",       "Abc.mp3|2.0 KB",    "   Jazz|D"};
+    SortNoCaseAZ(lines);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"   jazz|D", "   Jazz|D", "   Jazz|D|!!!QVR0",
+                                        "Abc.mp3|2.0 KB", "song.mp3|1.0 KB", "SONG.mp3|1.0 KB"}));
+}
+
+TEST(CaseInsensitiveOrder, UnderscoreSortsAfterFoldedLetters) {
+    std::vector<std::string> lines = {"b|1", "A|2", "a|3", "_x|4", "B|5"};
+    SortNoCaseAZ(lines);
+    // "_" (95) sorts after the folded letters (65 to 90), whatever the locale.
+    EXPECT_EQ(lines, (std::vector<std::string>{"A|2", "a|3", "b|1", "B|5", "_x|4"}));
+}
+
 TEST(HtmlEscape, Table) {
     struct Case {
         std::string text, expected;
@@ -254,7 +282,10 @@ TEST(TrimControl, Table) {
         {" \t\r\n abc \r\n", "abc"},
         {"a b", "a b"},
         {std::string("\0x\0", 3), "x"},
-        {"\x1F" "x" "\x20", "x"},
+        {"\x1F"
+         "x"
+         "\x20",
+         "x"},
         {"\x7Fx", "\x7Fx"},
         {"\xA0x", "\xA0x"},
     };
