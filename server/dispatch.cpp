@@ -19,13 +19,9 @@ bool EndsWithUpper(const std::string& path, std::string_view ending) {
 
 // Ordinary pages are refused while a shutdown or restart is pending; the
 // administration pages ("/_...") stay reachable.
-bool IsAdminPath(const std::string& path) { return path.size() >= 2 && path[1] == '_'; }
-
-struct TRoute {
-    std::function<bool(const std::string&)> Test;
-    const TPageHandler* Handler;
-    std::string_view Realm;  // empty: no login asked
-};
+bool IsAdminPath(const std::string& path) {
+    return path.size() >= 2 && path[1] == '_';
+}
 
 }  // namespace
 
@@ -55,18 +51,20 @@ void TRequestDispatcher::hServGetDocument(THttpConnection& base, THttpGetFlag& f
     Updbar(State_);
 }
 
-void TRequestDispatcher::Route(std::string path, THttpGetFlag& flag,
-                               TMyHttpConnection& connection) {
-    TPageHandler version = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
+// The route table: the first row whose test holds decides. Built once; the
+// generators it points to are filled in by the application.
+TRequestDispatcher::TRequestDispatcher(TAppState& state, TPageRoutes& routes)
+    : State_(state), Routes_(routes) {
+    Version_ = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
         VersionPage(State_, c, f);
     };
-    TPageHandler shutdown = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
+    Shutdown_ = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
         Shutdown(State_, c, f);
     };
-    TPageHandler restart = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
+    Restart_ = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
         RestartPage(State_, c, f);
     };
-    TPageHandler rebuild = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
+    Rebuild_ = [this](const std::string&, THttpGetFlag& f, TMyHttpConnection& c) {
         RebuildPage(State_, c, f, Routes_.RebuildSearchCache);
     };
     auto ends = [](std::string_view ending) {
@@ -75,12 +73,13 @@ void TRequestDispatcher::Route(std::string path, THttpGetFlag& flag,
     auto is = [](std::string_view whole) {
         return [whole](const std::string& p) { return p == whole; };
     };
-    const TRoute routes[] = {
+    RouteTable_ = {
         {[this](const std::string& p) {
              return (EndsWithUpper(p, ".HTM") || EndsWithUpper(p, ".HTML")) &&
                     Routes_.FileIsSomewhere && Routes_.FileIsSomewhere(p);
          },
-         &Routes_.GenerateHTML, {}},
+         &Routes_.GenerateHTML,
+         {}},
         {ends("INDEX.HTM"), &Routes_.GenerateIndex, {}},
         {ends("INDEX.HTML"), &Routes_.GenerateIndex, {}},
         {ends(".M3U"), &Routes_.GenerateM3u, {}},
@@ -88,18 +87,23 @@ void TRequestDispatcher::Route(std::string path, THttpGetFlag& flag,
         {[this](const std::string& p) {
              return State_.Settings.FileTypes.find(UpperAZ(RightChars(p, 3))) != std::string::npos;
          },
-         &Routes_.GenerateMP3, {}},
+         &Routes_.GenerateMP3,
+         {}},
         {is("/_log"), &Routes_.GenerateLog, "Serverlogs"},
         {is("/_stats"), &Routes_.GenerateStats, "Serverlogs"},
         {is("/_access"), &Routes_.GenerateAccess, "Serverlogs"},
         {is("/search"), &Routes_.RunSearch, {}},
-        {is("/_shutdown"), &shutdown, "shutdown"},
-        {is("/_restart"), &restart, "shutdown"},
+        {is("/_shutdown"), &Shutdown_, "shutdown"},
+        {is("/_restart"), &Restart_, "shutdown"},
         {is("/_users"), &Routes_.GenerateUsers, "UserSets"},
-        {is("/_version"), &version, {}},
-        {is("/_rebuild"), &rebuild, "Rebuild search"},
+        {is("/_version"), &Version_, {}},
+        {is("/_rebuild"), &Rebuild_, "Rebuild search"},
     };
-    for (const TRoute& route : routes) {
+}
+
+void TRequestDispatcher::Route(const std::string& path, THttpGetFlag& flag,
+                               TMyHttpConnection& connection) {
+    for (const TRoute& route : RouteTable_) {
         if (!*route.Handler || !route.Test(path)) continue;
         if (!route.Realm.empty() && !Authenticate(State_, connection, route.Realm, flag)) return;
         (*route.Handler)(path, flag, connection);
@@ -136,8 +140,9 @@ void TRequestDispatcher::hServPostedData(THttpConnection& base, int /*error*/) {
         connection.Receive(discard, sizeof discard);
         return;
     }
-    const std::size_t read = connection.Receive(
-        connection.PostBuffer.data() + connection.PostReceived, static_cast<std::size_t>(remaining));
+    const std::size_t read =
+        connection.Receive(connection.PostBuffer.data() + connection.PostReceived,
+                           static_cast<std::size_t>(remaining));
     if (read == 0) return;
     connection.PostReceived += static_cast<std::int32_t>(read);
     connection.PostBuffer[static_cast<std::size_t>(connection.PostReceived)] = '\0';

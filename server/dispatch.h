@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/http/http_connection.h"
 #include "platform/http/http_types.h"
@@ -35,17 +37,27 @@ struct TPageRoutes {
 };
 
 class TRequestDispatcher {
-public:
-    TRequestDispatcher(TAppState& state, TPageRoutes& routes) : State_(state), Routes_(routes) {}
+  public:
+    TRequestDispatcher(TAppState& state, TPageRoutes& routes);
+    TRequestDispatcher(const TRequestDispatcher&) = delete;  // the table points into it
+    TRequestDispatcher& operator=(const TRequestDispatcher&) = delete;
 
     void hServGetDocument(THttpConnection& connection, THttpGetFlag& flag);
     void hServPostDocument(THttpConnection& connection, THttpGetFlag& flag);
     void hServPostedData(THttpConnection& connection, int error);
 
-private:
-    void Route(std::string path, THttpGetFlag& flag, TMyHttpConnection& connection);
+  private:
+    struct TRoute {
+        std::function<bool(const std::string&)> Test;
+        const TPageHandler* Handler;
+        std::string_view Realm;  // empty: no login asked
+    };
+
+    void Route(const std::string& path, THttpGetFlag& flag, TMyHttpConnection& connection);
     void DispatchBody(TMyHttpConnection& connection, THttpGetFlag& flag);
 
     TAppState& State_;
     TPageRoutes& Routes_;
+    TPageHandler Version_, Shutdown_, Restart_, Rebuild_;
+    std::vector<TRoute> RouteTable_;
 };
