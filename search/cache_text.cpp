@@ -2,17 +2,6 @@
 
 #include <algorithm>
 
-std::string_view FieldView(std::string_view line, int index) {
-    std::size_t begin = 0;
-    for (int i = 0; i < index; ++i) {
-        const std::size_t bar = line.find('|', begin);
-        if (bar == std::string_view::npos) return {};
-        begin = bar + 1;
-    }
-    const std::size_t end = line.find('|', begin);
-    return line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
-}
-
 bool IsFolderLine(std::string_view line) {
     return FieldView(line, 1) == kFolderMark;
 }

@@ -16,7 +16,9 @@
 inline constexpr std::string_view kFolderMark = "D";
 
 // Field `index` of a "|"-separated line without copying; empty beyond the end.
-std::string_view FieldView(std::string_view line, int index);
+inline std::string_view FieldView(std::string_view line, int index) {
+    return GetFieldView(line, '|', index);
+}
 
 bool IsFolderLine(std::string_view line);
 

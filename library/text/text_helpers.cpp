@@ -6,20 +6,6 @@
 
 namespace {
 
-// Field `index` of `text` at `separator`, as a view into `text`.
-std::string_view FieldView(std::string_view text, char separator, int index) {
-    if (index < 0) return {};
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        std::size_t sep = text.find(separator, start);
-        if (sep == std::string_view::npos) return {};
-        start = sep + 1;
-    }
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    return text.substr(start, end - start);
-}
-
 // Where `pattern` occurs in `text` from `from` on, comparing the upper-cased
 // text with the pattern (upper-cased too when FoldPattern); npos when it does not.
 template <bool FoldPattern>
@@ -61,8 +47,21 @@ std::string ReplacePass(std::string_view text, std::size_t patternSize,
 
 }  // namespace
 
+std::string_view GetFieldView(std::string_view text, char separator, int index) {
+    if (index < 0) return {};
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        std::size_t sep = text.find(separator, start);
+        if (sep == std::string_view::npos) return {};
+        start = sep + 1;
+    }
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    return text.substr(start, end - start);
+}
+
 std::string GetField(std::string_view text, char separator, int index) {
-    return std::string(FieldView(text, separator, index));
+    return std::string(GetFieldView(text, separator, index));
 }
 
 std::string LeftChars(std::string_view text, int count) {
@@ -105,7 +104,7 @@ std::string Between(std::string_view delimiters, std::string_view text) {
     if (delimiters.empty()) return {};
     const char open = delimiters[0];
     const char close = delimiters.size() >= 2 ? delimiters[1] : delimiters[0];
-    return std::string(FieldView(FieldView(text, open, 1), close, 0));
+    return std::string(GetFieldView(GetFieldView(text, open, 1), close, 0));
 }
 
 std::string JoinPath(std::string_view left, std::string_view right, char separator) {

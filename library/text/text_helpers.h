@@ -15,6 +15,8 @@
 // Field `index` (0 = first) of the text split at `separator`; empty beyond the
 // last field or for a negative index.
 std::string GetField(std::string_view text, char separator, int index);
+// The same field as a view into `text`, for loops that must not copy.
+std::string_view GetFieldView(std::string_view text, char separator, int index);
 std::string LeftChars(std::string_view text, int count);
 std::string RightChars(std::string_view text, int count);
 
