@@ -16,8 +16,9 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr std::size_t kMaxCachedPath = 2048;
 
-std::string WithoutLastChars(std::string_view text, std::size_t count) {
-    return std::string(text.substr(0, text.size() > count ? text.size() - count : 0));
+// The path of a playlist without its ".m3u".
+std::string DropLastFour(std::string_view path) {
+    return LeftChars(path, static_cast<int>(path.size()) - 4);
 }
 
 bool IsAbsoluteUrl(std::string_view line) {
@@ -37,7 +38,7 @@ std::string SongPlaylist(const TAppState& state, const std::string& path, const 
     std::string body;
     const TSettings& settings = state.Settings;
     if (settings.ID3v1 && !settings.ID3Tag.empty()) {
-        const std::string songPath = WithoutLastChars(UrlDecodePath(path), 4) + ".mp3";
+        const std::string songPath = DropLastFour(UrlDecodePath(path)) + ".mp3";
         const std::string record = FindCachedSong(state, songPath);
         if (!record.empty()) {
             const std::string fileName = songPath.substr(songPath.rfind('/') + 1);
@@ -98,7 +99,7 @@ void GenerateM3u(TAppState& state, const std::string& path, THttpGetFlag& flag,
     if (const std::string stored = MapUrlToFile(state, path); FileExistsNoCase(stored)) {
         body = StoredPlaylist(state, stored, connection);
     } else {
-        const std::string base = WithoutLastChars(path, 4);
+        const std::string base = DropLastFour(path);
         if (FileExistsNoCase(MapUrlToFile(state, base + ".mp3")))
             body = SongPlaylist(state, path, base, connection);
         else if (FileExistsNoCase(MapUrlToFile(state, base + ".ogg")))
